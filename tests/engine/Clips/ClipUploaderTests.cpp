@@ -15,8 +15,8 @@ protected:
     TestHttpServer server;
     QNetworkAccessManager session;
     // A formatting endpoint with a path, a query and user information, none of which may travel.
-    ClipUploader uploader{QUrl(QStringLiteral("http://someone:secret@127.0.0.1:%1/v1/format?key=1#top").arg(server.port())),
-                          session};
+    ClipUploader uploader{
+        QUrl(QStringLiteral("http://someone:secret@127.0.0.1:%1/v1/format?key=1#top").arg(server.port())), session};
     const QByteArray audio{"fLaC\0\x01\xff binary", 15};
 
     ClipUploader::SendResult send()
@@ -70,8 +70,12 @@ TEST_F(ClipUploaderTest, UploadsExactlyTheSixMembersAnonymously)
     EXPECT_EQ(request.header("Content-Type"), "application/json");
     EXPECT_FALSE(request.hasHeader("Authorization")) << "uploads are anonymous";
     EXPECT_EQ(QJsonDocument::fromJson(request.body).object(),
-              (QJsonObject{{"audio", QString::fromLatin1(audio.toBase64())}, {"heard", "salam donya"}, {"said", "سلام دنیا"},
-                           {"language", "fa-IR"}, {"consent", "2026-10-16"}, {"app_version", "1.2 (34)"}}));
+              (QJsonObject{{"audio", QString::fromLatin1(audio.toBase64())},
+                           {"heard", "salam donya"},
+                           {"said", "سلام دنیا"},
+                           {"language", "fa-IR"},
+                           {"consent", "2026-10-16"},
+                           {"app_version", "1.2 (34)"}}));
 }
 
 TEST_F(ClipUploaderTest, ClassifiesFailedUploads)
@@ -82,13 +86,15 @@ TEST_F(ClipUploaderTest, ClassifiesFailedUploads)
         {HttpResponse::json(201, R"({"code":""})"), generic},  // an empty code is no code
         {HttpResponse::json(201, R"({"code":7,"error":"odd"})"), UploadError::refused(QStringLiteral("odd"))},
         {HttpResponse::json(200, R"({"code":"AB12"})"), generic},  // only 201 succeeds
-        {HttpResponse::json(400, R"({"error":"consent_required"})"), UploadError::refused(QStringLiteral("consent_required"))},
+        {HttpResponse::json(400, R"({"error":"consent_required"})"),
+         UploadError::refused(QStringLiteral("consent_required"))},
         {HttpResponse::json(429, R"({"error":"too_long"})"), UploadError::rateLimited()},
         {HttpResponse::json(503, R"({"error":"too_long"})"), UploadError::unavailable()},
         {HttpResponse::text(413, "<html>too big</html>", "text/html"), generic},
     };
     for (const auto& [response, error] : cases)
-        EXPECT_EQ(sendAnswered(response), ClipUploader::SendResult(error)) << response.status << ' ' << response.body.constData();
+        EXPECT_EQ(sendAnswered(response), ClipUploader::SendResult(error))
+            << response.status << ' ' << response.body.constData();
 }
 
 TEST_F(ClipUploaderTest, ATransferThatBreaksOffIsANetworkFailure)
@@ -118,7 +124,8 @@ TEST_F(ClipUploaderTest, WithdrawsByCode)
 
 TEST_F(ClipUploaderTest, ACodeCannotAddressAnotherResource)
 {
-    server.route("DELETE", "/v1/clips/a%2F..%2Fb%3Fx%3D1%23y%20z", [](const HttpRequest&) { return HttpResponse::text(204, {}); });
+    server.route("DELETE", "/v1/clips/a%2F..%2Fb%3Fx%3D1%23y%20z",
+                 [](const HttpRequest&) { return HttpResponse::text(204, {}); });
     EXPECT_EQ(remove(QStringLiteral("a/../b?x=1#y z")), std::nullopt);
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].target, "/v1/clips/a%2F..%2Fb%3Fx%3D1%23y%20z");
